@@ -297,6 +297,25 @@ TEST_P(BackendSuite, AFailedStatementInATransactionIsRolledBackCleanly)
     EXPECT_EQ(db->rows("SELECT qty FROM item WHERE code = 'B'"), QStringList{"200"});
 }
 
+// Statements run and prepared are counted alike on both databases; on a server every message
+// answered is a round trip: a prepared command costs one to prepare and one a run.
+TEST_P(BackendSuite, RoundTripsOfAPreparedCommand)
+{
+    Command insert;
+    insert.setActiveConnection(&conn);
+    insert.setPrepared(true);
+    insert.setCommandText(QStringLiteral("INSERT INTO lot (n, label) VALUES (?, 'x')"));
+    const quint64 trips = conn.roundTrips();
+    const quint64 runs = conn.statementsRun();
+    const quint64 prepared = conn.statementsPrepared();
+    for (int n = 11; n <= 13; ++n)
+        insert.Execute(nullptr, {n}, adCmdText | adExecuteNoRecords);
+    EXPECT_EQ(conn.statementsRun() - runs, 3u);
+    EXPECT_EQ(conn.statementsPrepared() - prepared, 1u);
+    EXPECT_EQ(conn.roundTrips() - trips, onServer() ? 4u : 0u);
+    EXPECT_EQ(db->rows("SELECT count(*) FROM lot"), QStringList{"13"});
+}
+
 INSTANTIATE_BACKENDS(BackendSuite);
 
 // Placeholder numbering for the server: only the '?' outside literals, quoted names, comments
@@ -353,6 +372,27 @@ TEST(ServerSql, TextFormsBecomeCellsAndLiterals)
     EXPECT_EQ(pg::errorNumberOf("40P01"), adErrProviderFailed);
     EXPECT_EQ(pg::errorNumberOf("55P03"), adErrProviderFailed);
     EXPECT_NE(pg::packedSqlState("23505"), pg::packedSqlState("23503"));
+}
+
+} // namespace
+
+namespace {
+
+// The password of a server never comes with the connection string (it would be on the command
+// line): a string holding one is refused, and the message does not repeat it.
+TEST(ServerConnection, APasswordInTheConnectionStringIsRefusedWithoutBeingShown)
+{
+    for (const char *text : {"postgresql://me:segreta@localhost/db",
+                             "Data Source=postgres://me@localhost/db?password=segreta"}) {
+        SCOPED_TRACE(text);
+        Connection conn;
+        const RuntimeError e = errorOf([&] { conn.Open(QString::fromUtf8(text)); });
+        EXPECT_EQ(e.number(), adErrProviderFailed);
+        EXPECT_TRUE(adotest::mentions(e, QStringLiteral("PGPASSWORD")));
+        EXPECT_FALSE(e.description().contains(QLatin1String("segreta")));
+        EXPECT_TRUE(conn.namesServer());
+        EXPECT_EQ(conn.State(), adStateClosed);
+    }
 }
 
 } // namespace
